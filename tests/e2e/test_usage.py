@@ -1,0 +1,105 @@
+"""Wrong use, help, and what this build does not serve: one clear line and the right exit code."""
+
+import unittest
+
+from harness import HostTest
+
+
+class Usage(HostTest):
+    def refuse(self, code, *arguments, parts=(), env=None):
+        plain = self.run_program(*arguments, env=env)
+        self.assertEqual(plain.code, code, plain)
+        self.assertEqual(plain.out, "", plain)
+        self.assert_one_line(plain.err, *parts)
+        lines = self.run_program("--json", *arguments, env=env)
+        self.assert_ends(lines, code)
+        self.assertEqual([event["event"] for event in lines.events], ["error", "done"], lines)
+        self.assertTrue(lines.events[0]["text"], lines)
+
+    def test_help_lists_the_commands_and_is_no_error(self):
+        result = self.run_program("--help")
+        self.assertEqual(result.code, 0, result)
+        for command in ("login", "verify", "whoami", "logout", "upload", "albums", "media", "download", "sandbox"):
+            self.assertIn(command, result.out)
+
+    def test_help_of_a_command_names_its_options(self):
+        result = self.run_program("upload", "--help")
+        self.assertEqual(result.code, 0, result)
+        for option in ("--title", "--description", "--tags", "--category", "--privacy", "--thumbnail", "--user",
+                       "--script", "--patience"):
+            self.assertIn(option, result.out)
+
+    def test_no_command(self):
+        self.refuse(2, parts=("--help",))
+
+    def test_unknown_command(self):
+        self.refuse(2, "dance", parts=("--help",))
+
+    def test_unknown_option(self):
+        self.refuse(2, "whoami", "youtube", "--loud", parts=("--loud", "--help"))
+
+    def test_unknown_platform_names_the_known_ones(self):
+        self.refuse(2, "login", "betamax", parts=("betamax", "youtube", "tiktok", "douyin"))
+
+    def test_upload_without_a_file(self):
+        self.refuse(2, "--sandbox", "upload", "youtube", parts=("FILE",))
+
+    def test_no_servers_says_how_to_give_them(self):
+        for command in (("login", "youtube"), ("verify", "youtube"), ("upload", "youtube", str(self.video()))):
+            self.refuse(2, *command, parts=("--cloud-config", "--sandbox"))
+
+    def test_sandbox_and_cloud_config_exclude_each_other(self):
+        self.refuse(2, "--sandbox", "--cloud-config", "x.json", "whoami", "youtube")
+
+    def test_consent_needs_the_sandbox(self):
+        self.refuse(2, "--consent", "ask", "login", "youtube", parts=("--sandbox",))
+
+    def test_unknown_consent(self):
+        self.refuse(2, "--sandbox", "--consent", "maybe", "login", "youtube", parts=("maybe",))
+
+    def test_bad_proxy_does_not_show_its_password(self):
+        result = self.run_program("--sandbox", "--proxy", "ftp://u:hunter2@host:1", "login", "youtube")
+        self.assertEqual(result.code, 2, result)
+        self.assert_one_line(result.err, "--proxy", "socks5://")
+        self.assertNotIn("hunter2", result.out + result.err)
+
+    def test_script_and_manager_only_where_there_is_one(self):
+        self.refuse(2, "--sandbox", "login", "tiktok", "--script", parts=("tiktok", "--script"))
+        self.refuse(2, "--sandbox", "login", "flickr", "--manager", parts=("flickr", "--manager"))
+        self.refuse(2, "--sandbox", "login", "youtube", "--script", "--manager")
+
+    def test_numbers_out_of_range(self):
+        self.refuse(2, "--sandbox", "login", "youtube", "--timeout", "0")
+        self.refuse(2, "--sandbox", "upload", "youtube", "x.mp4", "--patience", "none")
+        self.refuse(2, "sandbox", "--port", "70000")
+
+    def test_a_text_that_its_field_cannot_hold(self):
+        self.refuse(2, "--sandbox", "upload", "youtube", self.video(), "--title", "x" * 1024, parts=("--title", "1023"))
+
+    def test_scripted_platforms_are_not_available(self):
+        video = self.video()
+        for platform in ("facebook", "vimeo", "flickr", "instagram", "twitch"):
+            self.refuse(1, "--sandbox", "upload", platform, video, parts=(platform, "not available"))
+            self.refuse(1, "--sandbox", "login", platform, parts=(platform, "not available"))
+        self.refuse(1, "--sandbox", "upload", "youtube", video, "--script", parts=("not available",))
+        self.refuse(1, "--sandbox", "whoami", "facebook", parts=("not available",))
+
+    def test_media_commands_are_not_available(self):
+        self.refuse(1, "albums", "facebook", "--token", "t", parts=("albums", "not available"))
+        self.refuse(1, "media", "instagram", "--token", "t", parts=("media", "not available"))
+        self.refuse(1, "download", "http://127.0.0.1:9/x", "x", parts=("download", "not available"))
+
+    def test_a_secret_file_that_is_missing(self):
+        self.refuse(1, "--app-secret", "@" + str(self.folder / "none"), "whoami", "youtube", parts=("--app-secret",))
+
+    def test_a_log_file_that_cannot_be_written(self):
+        self.refuse(1, "--log", self.folder / "none" / "log.txt", "--sandbox", "whoami", "youtube", parts=("log.txt",))
+
+    def test_a_cache_folder_that_cannot_be_made(self):
+        blocked = self.folder / "file"
+        blocked.write_text("no folder")
+        self.refuse(1, "--cache-dir", blocked / "cache", "whoami", "youtube", parts=("cache",))
+
+
+if __name__ == "__main__":
+    unittest.main()
