@@ -1,0 +1,445 @@
+"""Requests over real sockets: retries, pauses, limits, stops, proxies and certificates."""
+
+import base64
+import os
+import shutil
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from pysocialnetwork.bodies import LocalFile, form
+from pysocialnetwork.connection import Origin, TimeLimits, origin_of, proxy_for
+from pysocialnetwork.errors import Stopped, Transient, UploadError
+from pysocialnetwork.retry import RetryPolicy
+from pysocialnetwork.stopsignal import StopSignal
+from pysocialnetwork.wire import Wire, require_same_safety
+
+import support
+from support import LIMIT, QUICK, Reply, Server, in_turn, make_wire, raw_server, wait_until
+
+
+class PatientlessWire(Wire):
+    """Keeps the pauses that it was to make."""
+
+    def __init__(self, policy):
+        super().__init__(RecordingStop(), policy, TimeLimits(5, LIMIT, LIMIT), "tester", lambda line: None)
+
+
+class RecordingStop(StopSignal):
+    def __init__(self):
+        super().__init__()
+        self.pauses = []
+
+    def wait(self, seconds):
+        self.pauses.append(seconds)
+        self.check()
+
+
+class WireCase(unittest.TestCase):
+    def setUp(self):
+        clean = support.environment()
+        clean.start()
+        self.addCleanup(clean.stop)
+
+
+class Exchanges(WireCase):
+    def test_any_status_is_an_answer_and_redirections_are_not_followed(self):
+        for status in (200, 201, 204, 302, 308, 400, 404, 409):
+            with Server(in_turn(Reply(status, b"", {"Location": "/x"}))) as server, make_wire() as wire:
+                self.assertEqual(wire.exchange("GET", server.url + "/p?q=1").status, status)
+                self.assertEqual([request.path for request in server.requests], ["/p?q=1"])
+
+    def test_the_request_carries_what_it_was_given(self):
+        with Server(in_turn(Reply(200, b"ok", {"X-Y": "z"}))) as server, make_wire() as wire:
+            answer = wire.exchange("POST", server.url + "/p", {"X-A": "b"}, form({"k": "v"}))
+            self.assertEqual((answer.body, answer.header("x-y")), (b"ok", "z"))
+        request = server.requests[0]
+        self.assertEqual(request.body, b"k=v")
+        self.assertEqual(request.headers["Content-Type"], "application/x-www-form-urlencoded")
+        self.assertEqual(request.headers["User-Agent"], "tester")
+        self.assertEqual(request.headers["Host"], "127.0.0.1:%d" % server.port)
+        self.assertEqual(request.headers["X-A"], "b")
+
+    def test_a_post_without_a_body_says_so(self):
+        with Server(in_turn(Reply())) as server, make_wire() as wire:
+            wire.exchange("POST", server.url)
+            self.assertEqual(server.requests[0].headers["Content-Length"], "0")
+
+    def test_a_connection_serves_again(self):
+        with Server(in_turn(Reply(200, b"x"))) as server, make_wire() as wire:
+            for _ in range(5):
+                wire.exchange("GET", server.url)
+            self.assertEqual(server.connections, 1)
+
+    def test_a_connection_that_the_server_closed_meanwhile_is_not_used_again(self):
+        closed = threading.Event()
+
+        def serve(connection):
+            connection.recv(65536)
+            connection.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+            connection.shutdown(2)
+            closed.set()
+
+        with raw_server(serve) as port, make_wire() as wire:
+            for _ in range(3):
+                closed.clear()
+                self.assertEqual(wire.exchange("POST", "http://127.0.0.1:%d/" % port).status, 200)
+                self.assertTrue(closed.wait(LIMIT))
+
+    def test_headers_that_could_smuggle_are_refused_and_not_tried_again(self):
+        with Server(in_turn(Reply())) as server, make_wire() as wire:
+            for headers, path in (({"X": "a\r\nY: b"}, "/"), ({"X": "漢"}, "/"), ({}, "/a b")):
+                with self.subTest(path), self.assertRaises(UploadError) as caught:
+                    wire.exchange("GET", server.url + path, headers)
+                self.assertNotIsInstance(caught.exception, Transient)
+            self.assertEqual(server.requests, [])
+
+    def test_an_answer_that_comes_before_the_body_is_read_is_heard(self):
+        refusal = Reply(413, b"too large")
+        with Server(in_turn(Reply()), refuse=lambda head: refusal) as server, make_wire() as wire:
+            with support.video_file(30 * 1024 * 1024) as (path, _), LocalFile(path) as file:
+                try:
+                    self.assertEqual(wire.exchange("POST", server.url, body=file.whole()).status, 413)
+                except Transient:
+                    pass  # the reset overtook the answer
+
+    def test_addresses_that_are_none_are_told(self):
+        for url in ("", "ftp://h/", "http://", "http://h:x/", "http://[h/", "/path"):
+            with self.subTest(url), self.assertRaisesRegex(UploadError, "no URL"):
+                origin_of(url)
+        self.assertEqual(origin_of("https://H.example"), Origin("https", "h.example", 443))
+        self.assertEqual(Origin("http", "::1", 8080).authority(), "[::1]:8080")
+        self.assertEqual(Origin("https", "h", 443).authority(), "h")
+
+    def test_an_upload_address_is_as_safe_as_its_service(self):
+        self.assertEqual(require_same_safety("https://a", "https://b/c"), "https://b/c")
+        self.assertEqual(require_same_safety("http://127.0.0.1", "http://b/"), "http://b/")
+        for address in ("http://b/", None, 5, "file:///etc"):
+            with self.subTest(address), self.assertRaises(UploadError):
+                require_same_safety("https://a", address)
+
+
+class HostileAnswers(WireCase):
+    def trouble_with(self, answer, limits=None):
+        def serve(connection):
+            connection.recv(65536)
+            answer(connection)
+
+        with raw_server(serve) as port, make_wire(limits=limits) as wire:
+            with self.assertRaises(UploadError) as caught:
+                wire.exchange("GET", "http://127.0.0.1:%d/" % port)
+        return caught.exception
+
+    def test_a_connection_that_breaks_may_be_tried_again(self):
+        for start in (b"", b"HTTP/1.1 200", b"HTTP/1.1 200 OK\r\nContent-Le", b"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc",
+                      b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n", b"nonsense\r\n\r\n"):
+            with self.subTest(start):
+                trouble = self.trouble_with(lambda connection: connection.sendall(start))
+                self.assertIsInstance(trouble, Transient)
+                self.assertFalse(trouble.unprocessed)
+
+    def test_endless_headers_and_bodies_are_cut_off(self):
+        def headers(connection):
+            connection.sendall(b"HTTP/1.1 200 OK\r\n" + b"A: b\r\n" * 1000)
+
+        def body(connection):
+            connection.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
+            while True:
+                connection.sendall(b"x" * 65536)
+
+        self.assertIsInstance(self.trouble_with(headers), Transient)
+        self.assertRegex(str(self.trouble_with(body)), "larger than expected")
+
+    def test_silence_ends(self):
+        waiting = threading.Event()
+        trouble = self.trouble_with(lambda connection: waiting.wait(LIMIT), TimeLimits(5, 0.1, LIMIT))
+        waiting.set()
+        self.assertRegex(str(trouble), "timed out")
+
+    def test_an_answer_that_drips_ends_although_it_is_never_silent(self):
+        def drip(connection):
+            while True:
+                connection.sendall(b"H")
+                time.sleep(0.02)
+
+        trouble = self.trouble_with(drip, TimeLimits(5, LIMIT, 0.3))
+        self.assertIsInstance(trouble, Transient)
+        self.assertRegex(str(trouble), "took longer")
+
+
+class Retries(WireCase):
+    def test_busy_answers_are_tried_again_until_one_is_good(self):
+        with Server(in_turn(Reply(500), Reply(503), Reply(429), Reply(200, b"ok"))) as server, make_wire() as wire:
+            self.assertEqual(wire.run(lambda: wire.exchange("GET", server.url)).body, b"ok")
+            self.assertEqual(len(server.requests), 4)
+
+    def test_tries_end(self):
+        with Server(in_turn(Reply(502))) as server, make_wire() as wire:
+            with self.assertRaisesRegex(Transient, "status 502"):
+                wire.run(lambda: wire.exchange("GET", server.url))
+            self.assertEqual(len(server.requests), QUICK.attempts)
+
+    def test_pauses_grow_with_jitter_and_honour_the_service(self):
+        policy = RetryPolicy(attempts=5, first_pause=1.0, longest_pause=3.0)
+        replies = in_turn(Reply(500), Reply(503, b"", {"Retry-After": "7"}), Reply(500), Reply(500), Reply(200))
+        with Server(replies) as server, PatientlessWire(policy) as wire:
+            wire.run(lambda: wire.exchange("GET", server.url))
+        first, asked, third, fourth = wire.stop.pauses
+        self.assertTrue(0.5 <= first <= 1.0, first)
+        self.assertEqual(asked, 7.0)
+        self.assertTrue(1.5 <= third <= 3.0 and 1.5 <= fourth <= 3.0, (third, fourth))
+
+    def test_a_service_that_asks_for_too_much_is_given_up(self):
+        replies = in_turn(Reply(503, b"", {"Retry-After": "86400"}), Reply(200))
+        with Server(replies) as server, PatientlessWire(RetryPolicy()) as wire:
+            with self.assertRaises(Transient):
+                wire.run(lambda: wire.exchange("GET", server.url))
+            self.assertEqual(wire.stop.pauses, [])
+
+    def test_what_must_not_be_done_twice_is_sent_again_only_if_it_was_not_done(self):
+        for status, tries in ((500, 1), (503, 2), (429, 2), (504, 1)):
+            with Server(in_turn(Reply(status), Reply(200))) as server, make_wire() as wire:
+                try:
+                    wire.run(lambda: wire.exchange("POST", server.url), repeatable=False)
+                except Transient:
+                    pass
+                self.assertEqual(len(server.requests), tries, status)
+        with Server(in_turn(Reply(drop=0), Reply(200))) as server, make_wire() as wire:
+            with self.assertRaises(Transient):
+                wire.run(lambda: wire.exchange("POST", server.url), repeatable=False)
+            self.assertEqual(len(server.requests), 1)
+
+    def test_a_server_that_is_not_there_has_done_nothing(self):
+        with raw_server(lambda connection: None) as port:
+            pass
+        with make_wire() as wire, self.assertRaises(Transient) as caught:
+            wire.exchange("GET", "http://127.0.0.1:%d/" % port)
+        self.assertTrue(caught.exception.unprocessed)
+        self.assertIn("cannot reach 127.0.0.1", str(caught.exception))
+
+
+class Transfers(WireCase):
+    def run_transfer(self, steps, answers, size=100):
+        sent, asked = [], []
+
+        def play(script, log, offset):
+            log.append(offset)
+            step = script.pop(0)
+            if isinstance(step, Exception):
+                raise step
+            return step
+
+        with make_wire() as wire:
+            wire.transfer(0, size, lambda offset: play(steps, sent, offset), lambda offset: play(answers, asked, offset))
+        return sent, asked
+
+    def test_a_smooth_transfer_asks_nothing(self):
+        self.assertEqual(self.run_transfer([40, 80, 100], []), ([0, 40, 80], []))
+
+    def test_after_a_trouble_the_service_says_where_to_go_on(self):
+        self.assertEqual(self.run_transfer([40, Transient("x"), 100], [60]), ([0, 40, 60], [40]))
+
+    def test_the_service_may_have_lost_what_it_had(self):
+        self.assertEqual(self.run_transfer([40, Transient("x"), 50, 100], [10]), ([0, 40, 10, 50], [40]))
+
+    def test_a_part_whose_answer_was_lost_may_have_been_the_last(self):
+        self.assertEqual(self.run_transfer([Transient("x")], [100]), ([0], [0]))
+
+    def test_the_question_too_is_asked_again(self):
+        self.assertEqual(self.run_transfer([Transient("x"), 100], [Transient("y"), 50]), ([0, 50], [0, 0]))
+
+    def test_failures_are_forgiven_when_the_transfer_moves_on(self):
+        steps, answers = [], []
+        for end in range(10, 101, 10):
+            steps += [Transient("x"), Transient("x"), end]
+            answers += [end - 10, end - 10]
+        sent, _ = self.run_transfer(steps, answers)
+        self.assertEqual(len(sent), 30)
+
+    def test_a_service_that_turns_in_circles_is_given_up(self):
+        with self.assertRaises(Transient):
+            self.run_transfer([40] + [Transient("x"), 40] * 20, [0] * 20)
+        with self.assertRaisesRegex(Transient, "did not take"):
+            self.run_transfer([0] * 20, [0] * 20)
+
+    def test_positions_outside_the_file_are_refused(self):
+        for reached in (-1, 101):
+            with self.assertRaisesRegex(UploadError, "outside the file"):
+                self.run_transfer([reached], [])
+
+
+class Stops(WireCase):
+    def stopped(self, wire, operation, ready):
+        """Runs the operation on a thread, stops it once it is `ready`, and returns how it ended."""
+        endings = []
+
+        def run():
+            try:
+                operation()
+                endings.append(None)
+            except Exception as error:
+                endings.append(error)
+
+        thread = threading.Thread(target=run, daemon=True)
+        thread.start()
+        wait_until(ready, "the operation to wait")
+        started = time.monotonic()
+        wire.stop.set()
+        thread.join(LIMIT)
+        self.assertLess(time.monotonic() - started, 5)
+        self.assertIsInstance(endings[0], Stopped)
+        self.assertEqual(str(endings[0]), "User cancelled!")
+
+    def test_a_wait_for_an_answer_ends_at_once(self):
+        asked, done = threading.Event(), threading.Event()
+
+        def serve(connection):
+            connection.recv(65536)
+            asked.set()
+            done.wait(LIMIT)
+
+        with raw_server(serve) as port, make_wire() as wire:
+            self.stopped(wire, lambda: wire.run(lambda: wire.exchange("GET", "http://127.0.0.1:%d/" % port)), asked.is_set)
+            done.set()
+
+    def test_a_body_that_nobody_reads_ends_at_once(self):
+        done, sent = threading.Event(), []
+        with raw_server(lambda connection: done.wait(LIMIT)) as port, make_wire() as wire:
+            with support.video_file(30 * 1024 * 1024) as (path, _), LocalFile(path) as file:
+                body = file.part(0, file.size, sent.append)
+                last = []
+
+                def stuck():
+                    last.append(len(sent))
+                    return len(last) > 50 and last[-1] == last[-40] > 0
+
+                url = "http://127.0.0.1:%d/" % port
+                self.stopped(wire, lambda: wire.run(lambda: wire.exchange("POST", url, body=body)), stuck)
+            done.set()
+
+    def test_a_handshake_that_never_ends_ends_at_once(self):
+        asked, done = threading.Event(), threading.Event()
+
+        def serve(connection):
+            connection.recv(1)
+            asked.set()
+            done.wait(LIMIT)
+
+        with raw_server(serve) as port, make_wire() as wire:
+            self.stopped(wire, lambda: wire.exchange("GET", "https://127.0.0.1:%d/" % port), asked.is_set)
+            done.set()
+
+    def test_a_pause_ends_at_once(self):
+        replies = in_turn(Reply(503, b"", {"Retry-After": "60"}))
+        with Server(replies) as server, make_wire(policy=RetryPolicy()) as wire:
+            self.stopped(wire, lambda: wire.run(lambda: wire.exchange("GET", server.url)), lambda: server.requests)
+
+    def test_nothing_is_sent_after_a_stop(self):
+        with Server(in_turn(Reply())) as server, make_wire() as wire:
+            wire.stop.set()
+            with self.assertRaises(Stopped):
+                wire.exchange("GET", server.url)
+            self.assertEqual(server.connections, 0)
+
+
+class Proxies(unittest.TestCase):
+    def test_plain_requests_go_through_the_proxy_of_the_environment(self):
+        with Server(in_turn(Reply(200, b"by proxy"))) as proxy:
+            address = "http://us%%65r:p%%40ss@127.0.0.1:%d" % proxy.port
+            with support.environment(http_proxy=address), make_wire() as wire:
+                self.assertEqual(wire.exchange("GET", "http://service.invalid/p?q").body, b"by proxy")
+        request = proxy.requests[0]
+        self.assertEqual(request.path, "http://service.invalid/p?q")
+        self.assertEqual(request.headers["Host"], "service.invalid")
+        self.assertEqual(base64.b64decode(request.headers["Proxy-Authorization"][6:]), b"user:p@ss")
+
+    def test_https_goes_through_a_tunnel_that_the_proxy_may_refuse(self):
+        with Server(in_turn(Reply(407))) as proxy:
+            with support.environment(https_proxy="http://u:p@127.0.0.1:%d" % proxy.port), make_wire() as wire:
+                with self.assertRaisesRegex(UploadError, "proxy refused the connection with status 407"):
+                    wire.exchange("GET", "https://service.invalid/secret")
+        self.assertEqual((proxy.requests[0].method, proxy.requests[0].path), ("CONNECT", "service.invalid:443"))
+        self.assertEqual(base64.b64decode(proxy.requests[0].headers["Proxy-Authorization"][6:]), b"u:p")
+
+    def test_the_environment_chooses_the_proxy(self):
+        http, https = Origin("http", "h.example", 80), Origin("https", "h.example", 443)
+        with support.environment():
+            self.assertIsNone(proxy_for(http))
+        with support.environment(all_proxy="p.example:3128"):
+            self.assertEqual((proxy_for(https).hostname, proxy_for(https).port), ("p.example", 3128))
+        with support.environment(http_proxy="http://p:1"):
+            self.assertIsNone(proxy_for(https))
+        with support.environment(http_proxy="http://p:1", no_proxy="other,.example"):
+            self.assertIsNone(proxy_for(http))
+        for address in ("socks5://p:1", "http://p:x", "http://"):
+            with support.environment(http_proxy=address), self.assertRaisesRegex(UploadError, "proxy of the environment"):
+                proxy_for(http)
+
+
+class Certificates(WireCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp()
+        cls.addClassCleanup(shutil.rmtree, cls.folder)
+        cls.certificate, cls.key = os.path.join(cls.folder, "c.pem"), os.path.join(cls.folder, "k.pem")
+        subprocess.run(
+            ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-days", "2", "-subj", "/CN=test", "-addext", "subjectAltName=IP:127.0.0.1",
+             "-keyout", cls.key, "-out", cls.certificate],
+            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+
+    def secured(self, port_taker):
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(self.certificate, self.key)
+
+        def serve(connection):
+            try:
+                with context.wrap_socket(connection, server_side=True) as secured:
+                    secured.recv(65536)
+                    secured.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")
+            except OSError:
+                pass
+
+        with raw_server(serve) as port:
+            port_taker(port)
+
+    def test_an_unknown_certificate_is_refused_and_not_tried_again(self):
+        def use(port):
+            with make_wire() as wire, self.assertRaises(UploadError) as caught:
+                wire.run(lambda: wire.exchange("GET", "https://127.0.0.1:%d/" % port))
+            self.assertNotIsInstance(caught.exception, Transient)
+            self.assertRegex(str(caught.exception), "certificate is not accepted")
+
+        self.secured(use)
+
+    def test_a_trusted_one_serves_for_its_own_name_only(self):
+        def use(port):
+            with support.environment(SSL_CERT_FILE=self.certificate), make_wire() as wire:
+                self.assertEqual(wire.exchange("GET", "https://127.0.0.1:%d/" % port).body, b"ok")
+                with self.assertRaisesRegex(UploadError, "certificate is not accepted"):
+                    wire.exchange("GET", "https://localhost:%d/" % port)
+
+        self.secured(use)
+
+    def test_a_trusted_one_serves_through_a_tunnel(self):
+        def use(port):
+            def tunnel(connection):
+                head = connection.recv(65536)
+                self.assertTrue(head.startswith(b"CONNECT 127.0.0.1:%d HTTP/1.1\r\n" % port))
+                connection.sendall(b"HTTP/1.1 200 Connection established\r\n\r\n")
+                support.relay(connection, port)
+
+            with raw_server(tunnel) as proxy:
+                variables = {"SSL_CERT_FILE": self.certificate, "https_proxy": "http://127.0.0.1:%d" % proxy}
+                with support.environment(**variables), make_wire() as wire:
+                    self.assertEqual(wire.exchange("GET", "https://127.0.0.1:%d/" % port).body, b"ok")
+
+        self.secured(use)
+
+
+if __name__ == "__main__":
+    unittest.main()
