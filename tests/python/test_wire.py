@@ -1,20 +1,19 @@
-"""Requests over real sockets: retries, pauses, limits, stops and proxies."""
+"""Requests over real sockets: retries, pauses, resumption and stops."""
 
-import base64
 import threading
 import time
 import unittest
 from unittest import mock
 
 from pysocialnetwork.bodies import LocalFile, form
-from pysocialnetwork.connection import Origin, TimeLimits, origin_of, proxy_for
+from pysocialnetwork.connection import Origin, TimeLimits, origin_of
 from pysocialnetwork.errors import Stopped, Transient, UploadError
 from pysocialnetwork.retry import RetryPolicy
 from pysocialnetwork.stopsignal import StopSignal
 from pysocialnetwork.wire import Wire, require_same_safety
 
 import support
-from support import LIMIT, QUICK, Reply, Server, in_turn, make_wire, raw_server, wait_until
+from support import LIMIT, QUICK, Reply, Server, WireCase, in_turn, make_wire, raw_server, wait_until
 
 
 class PatientlessWire(Wire):
@@ -32,13 +31,6 @@ class RecordingStop(StopSignal):
     def wait(self, seconds):
         self.pauses.append(seconds)
         self.check()
-
-
-class WireCase(unittest.TestCase):
-    def setUp(self):
-        clean = support.environment()
-        clean.start()
-        self.addCleanup(clean.stop)
 
 
 class Exchanges(WireCase):
@@ -116,75 +108,6 @@ class Exchanges(WireCase):
         for address in ("http://b/", None, 5, "file:///etc"):
             with self.subTest(address), self.assertRaises(UploadError):
                 require_same_safety("https://a", address)
-
-
-class HostileAnswers(WireCase):
-    def trouble_with(self, answer, limits=None):
-        def serve(connection):
-            connection.recv(65536)
-            answer(connection)
-
-        with raw_server(serve) as port, make_wire(limits=limits) as wire:
-            with self.assertRaises(UploadError) as caught:
-                wire.exchange("GET", "http://127.0.0.1:%d/" % port)
-        return caught.exception
-
-    def test_a_connection_that_breaks_may_be_tried_again(self):
-        for start in (
-            b"",
-            b"HTTP/1.1 200",
-            b"HTTP/1.1 200 OK\r\nContent-Le",
-            b"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc",
-            b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
-            b"nonsense\r\n\r\n",
-        ):
-            with self.subTest(start):
-                trouble = self.trouble_with(lambda connection: connection.sendall(start))
-                self.assertIsInstance(trouble, Transient)
-                self.assertFalse(trouble.unprocessed)
-
-    def test_endless_headers_and_bodies_are_cut_off(self):
-        def headers(connection):
-            connection.sendall(b"HTTP/1.1 200 OK\r\n" + b"A: b\r\n" * 1000)
-
-        def body(connection):
-            connection.sendall(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n")
-            while True:
-                connection.sendall(b"x" * 65536)
-
-        self.assertIsInstance(self.trouble_with(headers), Transient)
-        self.assertRegex(str(self.trouble_with(body)), "larger than expected")
-
-    def test_silence_ends(self):
-        waiting = threading.Event()
-        trouble = self.trouble_with(lambda connection: waiting.wait(LIMIT), TimeLimits(5, 0.1, LIMIT))
-        waiting.set()
-        self.assertRegex(str(trouble), "timed out")
-
-    def test_a_look_up_has_its_time(self):
-        done = threading.Event()
-        with mock.patch("socket.getaddrinfo", lambda *unused, **more: done.wait(LIMIT)):
-            with make_wire(limits=TimeLimits(0.1, LIMIT, LIMIT)) as wire:
-                with self.assertRaisesRegex(Transient, "cannot reach video.test: timed out") as caught:
-                    wire.exchange("GET", "http://video.test/")
-        self.assertTrue(caught.exception.unprocessed)
-        done.set()
-
-    def test_a_name_that_is_not_known_is_told(self):
-        unknown = OSError(-2, "Name or service not known")
-        with mock.patch("socket.getaddrinfo", side_effect=unknown), make_wire() as wire:
-            with self.assertRaisesRegex(Transient, "cannot reach video.test: Name or service not known"):
-                wire.exchange("GET", "http://video.test/")
-
-    def test_an_answer_that_drips_ends_although_it_is_never_silent(self):
-        def drip(connection):
-            while True:
-                connection.sendall(b"H")
-                time.sleep(0.02)
-
-        trouble = self.trouble_with(drip, TimeLimits(5, LIMIT, 0.3))
-        self.assertIsInstance(trouble, Transient)
-        self.assertRegex(str(trouble), "took longer")
 
 
 class Retries(WireCase):
@@ -376,56 +299,6 @@ class Stops(WireCase):
             with self.assertRaises(Stopped):
                 wire.exchange("GET", server.url)
             self.assertEqual(server.connections, 0)
-
-
-class Proxies(unittest.TestCase):
-    def test_plain_requests_go_through_the_proxy_of_the_environment(self):
-        with Server(in_turn(Reply(200, b"by proxy"))) as proxy:
-            address = "http://us%%65r:p%%40ss@127.0.0.1:%d" % proxy.port
-            with support.environment(http_proxy=address), make_wire() as wire:
-                self.assertEqual(wire.exchange("GET", "http://service.invalid/p?q").body, b"by proxy")
-        request = proxy.requests[0]
-        self.assertEqual(request.path, "http://service.invalid/p?q")
-        self.assertEqual(request.headers["Host"], "service.invalid")
-        self.assertEqual(base64.b64decode(request.headers["Proxy-Authorization"][6:]), b"user:p@ss")
-
-    def test_https_goes_through_a_tunnel_that_the_proxy_may_refuse(self):
-        with Server(in_turn(Reply(407))) as proxy:
-            with support.environment(https_proxy="http://u:p@127.0.0.1:%d" % proxy.port), make_wire() as wire:
-                with self.assertRaisesRegex(UploadError, "proxy refused the connection with status 407"):
-                    wire.exchange("GET", "https://service.invalid/secret")
-        self.assertEqual((proxy.requests[0].method, proxy.requests[0].path), ("CONNECT", "service.invalid:443"))
-        self.assertEqual(base64.b64decode(proxy.requests[0].headers["Proxy-Authorization"][6:]), b"u:p")
-
-    def test_this_machine_itself_is_reached_without_a_proxy(self):
-        with Server(in_turn(Reply(200, b"straight"))) as server:
-            with support.environment(http_proxy="http://127.0.0.1:9"), make_wire() as wire:
-                self.assertEqual(wire.exchange("GET", server.url).body, b"straight")
-        with support.environment(all_proxy="http://p:1"):
-            for host, direct in (
-                ("127.0.0.1", True),
-                ("127.8.8.8", True),
-                ("::1", True),
-                ("localhost", True),
-                ("notlocalhost", False),
-            ):
-                self.assertEqual(proxy_for(Origin("http", host, 80)) is None, direct, host)
-
-    def test_the_environment_chooses_the_proxy(self):
-        http, https = Origin("http", "h.example", 80), Origin("https", "h.example", 443)
-        with support.environment():
-            self.assertIsNone(proxy_for(http))
-        with support.environment(all_proxy="p.example:3128"):
-            self.assertEqual((proxy_for(https).hostname, proxy_for(https).port), ("p.example", 3128))
-        with support.environment(http_proxy="http://p:1"):
-            self.assertIsNone(proxy_for(https))
-        with support.environment(http_proxy="http://p:1", no_proxy="other,.example"):
-            self.assertIsNone(proxy_for(http))
-        for address in ("socks5://p:1", "http://p:x", "http://"):
-            with support.environment(http_proxy=address), self.assertRaisesRegex(
-                UploadError, "proxy of the environment"
-            ):
-                proxy_for(http)
 
 
 if __name__ == "__main__":

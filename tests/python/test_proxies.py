@@ -1,0 +1,64 @@
+"""Requests by way of the proxies that the environment names."""
+
+import base64
+import unittest
+
+from pysocialnetwork.connection import Origin, proxy_for
+from pysocialnetwork.errors import UploadError
+
+import support
+from support import Reply, Server, in_turn, make_wire
+
+
+class Proxies(unittest.TestCase):
+    def test_plain_requests_go_through_the_proxy_of_the_environment(self):
+        with Server(in_turn(Reply(200, b"by proxy"))) as proxy:
+            address = "http://us%%65r:p%%40ss@127.0.0.1:%d" % proxy.port
+            with support.environment(http_proxy=address), make_wire() as wire:
+                self.assertEqual(wire.exchange("GET", "http://service.invalid/p?q").body, b"by proxy")
+        request = proxy.requests[0]
+        self.assertEqual(request.path, "http://service.invalid/p?q")
+        self.assertEqual(request.headers["Host"], "service.invalid")
+        self.assertEqual(base64.b64decode(request.headers["Proxy-Authorization"][6:]), b"user:p@ss")
+
+    def test_https_goes_through_a_tunnel_that_the_proxy_may_refuse(self):
+        with Server(in_turn(Reply(407))) as proxy:
+            with support.environment(https_proxy="http://u:p@127.0.0.1:%d" % proxy.port), make_wire() as wire:
+                with self.assertRaisesRegex(UploadError, "proxy refused the connection with status 407"):
+                    wire.exchange("GET", "https://service.invalid/secret")
+        self.assertEqual((proxy.requests[0].method, proxy.requests[0].path), ("CONNECT", "service.invalid:443"))
+        self.assertEqual(base64.b64decode(proxy.requests[0].headers["Proxy-Authorization"][6:]), b"u:p")
+
+    def test_this_machine_itself_is_reached_without_a_proxy(self):
+        with Server(in_turn(Reply(200, b"straight"))) as server:
+            with support.environment(http_proxy="http://127.0.0.1:9"), make_wire() as wire:
+                self.assertEqual(wire.exchange("GET", server.url).body, b"straight")
+        with support.environment(all_proxy="http://p:1"):
+            for host, direct in (
+                ("127.0.0.1", True),
+                ("127.8.8.8", True),
+                ("::1", True),
+                ("localhost", True),
+                ("notlocalhost", False),
+            ):
+                self.assertEqual(proxy_for(Origin("http", host, 80)) is None, direct, host)
+
+    def test_the_environment_chooses_the_proxy(self):
+        http, https = Origin("http", "h.example", 80), Origin("https", "h.example", 443)
+        with support.environment():
+            self.assertIsNone(proxy_for(http))
+        with support.environment(all_proxy="p.example:3128"):
+            self.assertEqual((proxy_for(https).hostname, proxy_for(https).port), ("p.example", 3128))
+        with support.environment(http_proxy="http://p:1"):
+            self.assertIsNone(proxy_for(https))
+        with support.environment(http_proxy="http://p:1", no_proxy="other,.example"):
+            self.assertIsNone(proxy_for(http))
+        for address in ("socks5://p:1", "http://p:x", "http://"):
+            with support.environment(http_proxy=address), self.assertRaisesRegex(
+                UploadError, "proxy of the environment"
+            ):
+                proxy_for(http)
+
+
+if __name__ == "__main__":
+    unittest.main()
