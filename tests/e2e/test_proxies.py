@@ -19,22 +19,38 @@ class Proxies(HostTest):
 
     def start_tinyproxy(self, *lines):
         config = self.folder / "tinyproxy.conf"
-        config.write_text("\n".join([f"Port {self.port}", "Listen 127.0.0.1", "Allow 127.0.0.1", "Timeout 60",
-                                     f'LogFile "{self.log}"', "LogLevel Connect", "MaxClients 20", *lines, ""]))
+        config.write_text(
+            "\n".join(
+                [
+                    f"Port {self.port}",
+                    "Listen 127.0.0.1",
+                    "Allow 127.0.0.1",
+                    "Timeout 60",
+                    f'LogFile "{self.log}"',
+                    "LogLevel Connect",
+                    "MaxClients 20",
+                    *lines,
+                    "",
+                ]
+            )
+        )
         self.start(shutil.which("tinyproxy") or "/usr/bin/tinyproxy", "-d", "-c", str(config))
 
     def start_danted(self):
         config = self.folder / "danted.conf"
-        config.write_text(f"""logoutput: {self.log}
+        config.write_text(
+            f"""logoutput: {self.log}
 internal: 127.0.0.1 port = {self.port}
 external: lo
 clientmethod: none
 socksmethod: none
 client pass {{ from: 127.0.0.0/8 to: 0.0.0.0/0 }}
 socks pass {{ from: 127.0.0.0/8 to: 127.0.0.0/8 log: connect }}
-""")
-        self.start(shutil.which("danted") or "/usr/sbin/danted", "-f", str(config), "-p",
-                   str(self.folder / "danted.pid"))
+"""
+        )
+        self.start(
+            shutil.which("danted") or "/usr/sbin/danted", "-f", str(config), "-p", str(self.folder / "danted.pid")
+        )
 
     def journey(self, proxy):
         """Signs in and uploads through the proxy; its log tells of the connections to the servers."""
@@ -56,8 +72,9 @@ socks pass {{ from: 127.0.0.0/8 to: 127.0.0.0/8 log: connect }}
     def test_http_proxy_with_a_wrong_password(self):
         self.start_tinyproxy("BasicAuth visitor s3cret")
         servers = self.start_servers()
-        result = self.run_program("--proxy", f"http://visitor:wrong@127.0.0.1:{self.port}",
-                                  *self.with_servers(servers, "login", "youtube"))
+        result = self.run_program(
+            "--proxy", f"http://visitor:wrong@127.0.0.1:{self.port}", *self.with_servers(servers, "login", "youtube")
+        )
         self.assertEqual(result.code, 1, result)
         self.assert_one_line(result.err)
         self.assertEqual(servers.requests("clientCredentials"), [])
@@ -65,8 +82,10 @@ socks pass {{ from: 127.0.0.0/8 to: 127.0.0.0/8 log: connect }}
     def test_proxy_from_the_environment(self):
         self.start_tinyproxy("BasicAuth visitor s3cret")
         servers = self.start_servers()
-        result = self.run_program(*self.with_servers(servers, "login", "youtube"),
-                                  env={"MEDIATRANSFER_PROXY": f"http://visitor:s3cret@127.0.0.1:{self.port}"})
+        result = self.run_program(
+            *self.with_servers(servers, "login", "youtube"),
+            env={"MEDIATRANSFER_PROXY": f"http://visitor:s3cret@127.0.0.1:{self.port}"},
+        )
         self.assertEqual(result.code, 0, result)
 
     def test_socks5_proxy(self):
@@ -79,8 +98,9 @@ socks pass {{ from: 127.0.0.0/8 to: 127.0.0.0/8 log: connect }}
 
     def test_dead_proxy(self):
         servers = self.start_servers()
-        result = self.run_program("--proxy", f"http://127.0.0.1:{self.port}",
-                                  *self.with_servers(servers, "login", "youtube"))
+        result = self.run_program(
+            "--proxy", f"http://127.0.0.1:{self.port}", *self.with_servers(servers, "login", "youtube")
+        )
         self.assertEqual(result.code, 1, result)
         self.assert_one_line(result.err, "cannot be reached", "--proxy")
         self.assertEqual(servers.requests("clientCredentials"), [])
